@@ -63,8 +63,8 @@ class ProxyPoolTest : public HarvestTest {
 TEST_F(ProxyPoolTest, ThreeProxiesGiveThreeTimesThePagesEachWithinItsGates) {
   UsePool({proxies[0]->Url()});
   int one = SearchesInWindow(2400);
-  UsePool({"http://zoqa:s3cret@127.0.0.1:" + std::to_string(proxies[0]->Port()),
-           proxies[1]->Url(), proxies[2]->Url()});
+  UsePool({"http://zoqa:s3cret@127.0.0.1:" + std::to_string(proxies[0]->Port()), proxies[1]->Url(),
+           proxies[2]->Url()});
   int three = SearchesInWindow(2400);
   EXPECT_GE(three, one * 5 / 2) << "one proxy " << one << ", three proxies " << three;
   EXPECT_EQ(proxies[0]->LastAuthorization(), "Basic em9xYTpzM2NyZXQ=");
@@ -85,7 +85,8 @@ TEST_F(ProxyPoolTest, ThreeProxiesGiveThreeTimesThePagesEachWithinItsGates) {
 }
 
 TEST_F(ProxyPoolTest, AVerificationPageBenchesOnlyThatProxyForThatEngine) {
-  proxies[0]->AnswerItself(kSearches, "<html><title>百度安全验证</title></html>" + PageOfSize(2000));
+  proxies[0]->AnswerItself(kSearches,
+                           "<html><title>百度安全验证</title></html>" + PageOfSize(2000));
   auto pool = UsePool({proxies[0]->Url(), proxies[1]->Url()});
   Start(egBaidu, "k0");
   Start(egBaidu, "k1");
@@ -100,8 +101,9 @@ TEST_F(ProxyPoolTest, AVerificationPageBenchesOnlyThatProxyForThatEngine) {
   EXPECT_EQ(pool->Stats(0).Verifications, 1);
   std::string label = "127.0.0.1:" + std::to_string(proxies[0]->Port());
   std::vector<std::string> texts = StatusTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "百度要求安全验证，60 秒后重试（代理 " + label + "）"),
-            texts.end());
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(), "百度要求安全验证，60 秒后重试（代理 " + label + "）"),
+      texts.end());
   EXPECT_NE(std::find(texts.begin(), texts.end(),
                       "改用代理 127.0.0.1:" + std::to_string(proxies[1]->Port())),
             texts.end());
@@ -117,10 +119,10 @@ TEST_F(ProxyPoolTest, ADeadProxyIsBenchedForEveryEngineAndComesBack) {
   EXPECT_EQ(pool->HealthyCount(), 1);
   EXPECT_EQ(pool->Stats(0).Benches, 1);
   std::vector<std::string> texts = StatusTexts();
-  EXPECT_NE(std::find(texts.begin(), texts.end(), "代理 127.0.0.1:" +
-                                                      std::to_string(proxies[0]->Port()) +
-                                                      " 连接失败，停用 2 秒"),
-            texts.end());
+  EXPECT_NE(
+      std::find(texts.begin(), texts.end(),
+                "代理 127.0.0.1:" + std::to_string(proxies[0]->Port()) + " 连接失败，停用 2 秒"),
+      texts.end());
   ASSERT_TRUE(PumpUntil([&] { return !pool->Benched(0); }, 5000));
   EXPECT_EQ(pool->HealthyCount(), 2);
 }
