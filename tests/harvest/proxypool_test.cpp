@@ -63,6 +63,7 @@ class ProxyPoolTest : public HarvestTest {
 TEST_F(ProxyPoolTest, ThreeProxiesGiveThreeTimesThePagesEachWithinItsGates) {
   UsePool({proxies[0]->Url()});
   int one = SearchesInWindow(2400);
+  std::int64_t threeFrom = SteadyMs();
   UsePool({"http://zoqa:s3cret@127.0.0.1:" + std::to_string(proxies[0]->Port()), proxies[1]->Url(),
            proxies[2]->Url()});
   int three = SearchesInWindow(2400);
@@ -70,14 +71,16 @@ TEST_F(ProxyPoolTest, ThreeProxiesGiveThreeTimesThePagesEachWithinItsGates) {
   EXPECT_EQ(proxies[0]->LastAuthorization(), "Basic em9xYTpzM2NyZXQ=");
 
   for (auto& p : proxies) {
-    auto searches = p->Passages(kSearches);
+    auto searches = p->Passages(kSearches, threeFrom);
     ASSERT_GE(searches.size(), 3u);
     std::vector<std::int64_t> at;
     for (const auto& s : searches) at.push_back(s.AtMs);
     ExpectSpaced(at, kPageMs / 2, "search through port " + std::to_string(p->Port()));
     // One keyword per proxy, and its crawlers went the same way.
-    std::string key = searches.back().Url.substr(searches.back().Url.find("wd=") + 3, 2);
-    for (const auto& link : p->Passages("http://www.baidu.com/link?url=")) {
+    auto keyOf = [](const std::string& url) { return url.substr(url.find("wd=") + 3, 2); };
+    std::string key = keyOf(searches.front().Url);
+    for (const auto& search : searches) EXPECT_EQ(keyOf(search.Url), key);
+    for (const auto& link : p->Passages("http://www.baidu.com/link?url=", threeFrom)) {
       EXPECT_EQ(link.Url.substr(link.Url.size() - 2), key);
     }
   }
