@@ -1,0 +1,158 @@
+// The team store's own parts: its URL, its schema and migrations, the login failures, the
+// database's uniqueness under concurrent writers, and copying stores both ways.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "store/pgschema.h"
+#include "store/pgstore.h"
+#include "store/sqlitestore.h"
+#include "store/storecopy.h"
+#include "storefixture.h"
+#include "support/pgtestdb.h"
+
+namespace zoqa {
+namespace {
+
+using ::testing::HasSubstr;
+using ::testing::Not;
+
+TEST(StoreUrlTest, PasswordsAreMaskedAndMalformedUrlsRefused) {
+  TStoreUrl url("postgresql://team:s3cr%40t@db.office:6543/zoqa?sslmode=require");
+  EXPECT_EQ(url.Masked(), "postgresql://team:***@db.office:6543/zoqa?sslmode=require");
+  EXPECT_EQ(url.Label(), "db.office:6543/zoqa");
+  EXPECT_EQ(url.Password(), "s3cr@t");
+  EXPECT_EQ(url.Scrub("login s3cr@t failed"), "login *** failed");
+  EXPECT_FALSE(url.HasConnectTimeout());
+  EXPECT_EQ(TStoreUrl("postgres://h/db?password=pw&connect_timeout=3").Masked(),
+            "postgres://h/db?password=***&connect_timeout=3");
+  EXPECT_TRUE(TStoreUrl("postgresql://h/db?connect_timeout=3").HasConnectTimeout());
+  EXPECT_EQ(TStoreUrl("postgresql://u@h/db").Masked(), "postgresql://u@h/db");
+  for (const char* bad : {"mysql://h/db", "postgresql://h:99999/db", "postgresql://h/db?x=1",
+                          "postgresql://h", "/var/lib/zoqa"}) {
+    EXPECT_THROW(TStoreUrl{bad}, EStoreUrl) << bad;
+  }
+  try {
+    TStoreUrl("postgresql://u:hunter2@h:0/db");
+    FAIL();
+  } catch (const EStoreUrl& e) {
+    EXPECT_THAT(e.what(), Not(HasSubstr("hunter2")));
+  }
+}
+
+class PgStoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    test::EnsureCoreApp();
+    ZOQA_REQUIRE_PG(pg);
+  }
+  std::unique_ptr<TPgStore> Store() { return std::make_unique<TPgStore>(TStoreUrl(pg.Url())); }
+  int Init() {
+    TPgConnection connection{TStoreUrl(pg.Url())};
+    return InitPgSchema(connection);
+  }
+  std::string SchemaError() {
+    try {
+      Store();
+    } catch (const EStoreSchema& e) {
+      return e.what();
+    }
+    return "(opened)";
+  }
+
+  test::PgTestDb pg;
+};
+
+TEST_F(PgStoreTest, SchemaIsCreatedOnceAndANewerOneIsLeftAlone) {
+  EXPECT_THAT(SchemaError(), HasSubstr("run `zoqa-cli store init`"));
+  EXPECT_EQ(Init(), kPgSchemaVersion);
+  EXPECT_EQ(Init(), kPgSchemaVersion);
+  EXPECT_EQ(pg.Query("select count(*) from schema_version"), std::to_string(kPgSchemaVersion));
+  EXPECT_EQ(SchemaError(), "(opened)");
+
+  pg.Query("insert into schema_version(version) values (99)");
+  EXPECT_THAT(SchemaError(), HasSubstr("newer"));
+  EXPECT_THROW(Init(), EStoreSchema);
+  EXPECT_EQ(pg.Query("select max(version) from schema_version"), "99");
+}
+
+TEST_F(PgStoreTest, LoginFailuresNameTheStoreButNeverThePassword) {
+  std::string url = test::PgUrlFor(test::PgTestDb::ServerUrl(), pg.Name());
+  std::size_t colon = url.find(':', url.find("://") + 3);
+  std::string wrong = url.substr(0, colon + 1) + "Wr0ngPassw0rd" + url.substr(url.find('@'));
+  try {
+    TPgConnection connection{TStoreUrl(wrong)};
+    FAIL();
+  } catch (const EPgError& e) {
+    EXPECT_TRUE(e.ConnectionLost());
+    EXPECT_THAT(e.what(), HasSubstr("password authentication failed"));
+    EXPECT_THAT(e.what(), Not(HasSubstr("Wr0ngPassw0rd")));
+  }
+  EXPECT_THROW(TPgConnection{TStoreUrl("postgresql://u:p@127.0.0.1:1/db")}, EPgError);
+}
+
+TEST_F(PgStoreTest, ConcurrentWritersStoreEachNameOnce) {
+  Init();
+  std::string keyId = Store()->AddKey("shared", 1);
+  constexpr int kWriters = 4, kNames = 150;
+  std::atomic<int> stored{0}, duplicates{0};
+  std::vector<std::thread> writers;
+  for (int w = 0; w < kWriters; ++w) {
+    writers.emplace_back([&] {
+      auto store = Store();
+      EXPECT_EQ(store->AddKey("SHARED", 2), keyId);  // the keyword once, whoever adds it
+      for (int i = 0; i < kNames; ++i) {
+        TCompany company = test::Company("公司" + std::to_string(i), "139");
+        TStoreAdd result = store->AddCompany(keyId, company);
+        ++(result == TStoreAdd::Stored ? stored : duplicates);
+      }
+    });
+  }
+  for (auto& writer : writers) writer.join();
+  EXPECT_EQ(stored.load(), kNames);
+  EXPECT_EQ(duplicates.load(), kNames * (kWriters - 1));
+  EXPECT_EQ(pg.Query("select count(*) from tbl_list"), std::to_string(kNames));
+  EXPECT_EQ(pg.Query("select listcount from tbl_key"), std::to_string(kNames));
+  EXPECT_EQ(pg.Query("select count(*) from tbl_key"), "1");
+}
+
+TEST_F(PgStoreTest, CopyBothWaysKeepsEachCompanyOnceAndASecondRunCopiesNothing) {
+  Init();
+  test::TempDir dir;
+  ProvisionStoreFile(dir.File("Data/users"));
+  {
+    TKeyListInfo local(std::make_unique<TSQLiteStore>(dir.File("Data/users")));
+    local.AddKey("a");
+    local.AddKey("b");
+    local.SetLastPage("a", 5, egBaidu);
+    for (int i = 0; i < 5; ++i) local.AddCompany("a", test::Company("甲" + std::to_string(i), "1"));
+    local.AddCompany("b", test::Company("乙", "1"));
+  }
+  {
+    TKeyListInfo team(Store());
+    team.AddKey("B");
+    team.AddCompany("B", test::Company("甲0", "1"));  // at the target already
+  }
+  TSQLiteStore from(dir.File("Data/users"));
+  auto to = Store();
+  TCopyCounts first = CopyStore(from, *to);
+  EXPECT_EQ(first.Keys, 1);
+  EXPECT_EQ(first.KeysSkipped, 1);
+  EXPECT_EQ(first.Companies, 5);
+  EXPECT_EQ(first.CompaniesSkipped, 1);
+  TCopyCounts second = CopyStore(from, *to);
+  EXPECT_EQ(second.Companies, 0);
+  EXPECT_EQ(second.CompaniesSkipped, 6);
+  EXPECT_EQ(pg.Query("select lastpage || '/' || listcount from tbl_key where keystr = 'a'"), "5/4");
+
+  test::TempDir backup;
+  auto copy = std::make_unique<TSQLiteStore>(
+      (ProvisionStoreFile(backup.File("Data/users")), backup.File("Data/users")));
+  TCopyCounts back = CopyStore(*to, *copy);
+  EXPECT_EQ(back.Keys, 2);
+  EXPECT_EQ(back.Companies, 6);
+}
+
+}  // namespace
+}  // namespace zoqa
